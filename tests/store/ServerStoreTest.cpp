@@ -35,8 +35,7 @@ protected:
     Store m_store = m_temp.Open();
 };
 
-INSTANTIATE_TEST_SUITE_P(Stores, BothStores,
-                         testing::Values(StoreKind::File, StoreKind::Server),
+INSTANTIATE_TEST_SUITE_P(Stores, BothStores, testing::Values(StoreKind::File, StoreKind::Server),
                          [](const auto& info) { return KindName(info.param); });
 
 TEST_P(BothStores, ExtremeValuesComeBackUnchanged) {
@@ -64,8 +63,8 @@ TEST_P(BothStores, ExtremeValuesComeBackUnchanged) {
     ASSERT_EQ(byId.size(), 2u);
     EXPECT_EQ(byId["1"].price, 0.1 + 0.2);
     EXPECT_EQ(byId["1"], (ItemRow{item.sid, "1", item.title, 0.1 + 0.2, item.BuyerCount,
-                                  item.sellcount, 1.7976931348623157e308, 0, 0, 0,
-                                  item.UpdateTime, DateTime(), item.lastComment}));
+                                  item.sellcount, 1.7976931348623157e308, 0, 0, 0, item.UpdateTime,
+                                  DateTime(), item.lastComment}));
     EXPECT_EQ(byId["2"], item);
     // The zero value stays out of every time window, as the file's does.
     EXPECT_TRUE(m_store.ReadItems("run", At("1900-01-01 00:00:00.000")).size() == 0u);
@@ -140,8 +139,8 @@ TEST(ServerStore, CreatingTheSchemaAgainChangesNothing) {
 
 TEST(ServerStore, ASchemaPartlyThereIsNeitherCompletedNorChanged) {
     // A database of another program's that happens to hold one of our table names.
-    const std::string schema = "partial" + std::to_string(::testing::UnitTest::GetInstance()
-                                                               ->random_seed()) +
+    const std::string schema = "partial" +
+                               std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
                                std::to_string(std::rand() % 100000);
     PgConnection admin = PgConnection::Open(TempStore::ServerAddress());
     admin.ExecuteScript("create schema " + schema + "; create table " + schema +
@@ -209,8 +208,9 @@ TEST(StoreLocation, TheAddressDecidesTheEngineAndPasswordsAreNeverShown) {
 
     EXPECT_EQ(ShownLocation("postgresql://team:s3cret@db.local:5432/analyses"),
               "postgresql://team:***@db.local:5432/analyses");
-    EXPECT_EQ(ShownLocation("postgresql://db.local/analyses?user=team&password=s3cret&sslmode=require"),
-              "postgresql://db.local/analyses?user=team&password=***&sslmode=require");
+    EXPECT_EQ(
+        ShownLocation("postgresql://db.local/analyses?user=team&password=s3cret&sslmode=require"),
+        "postgresql://db.local/analyses?user=team&password=***&sslmode=require");
     EXPECT_EQ(ShownLocation("postgresql://team@db.local/analyses?password=a@b"),
               "postgresql://team@db.local/analyses?password=***");
     EXPECT_EQ(ShownLocation("postgresql://team@db.local/a:b"), "postgresql://team@db.local/a:b");
