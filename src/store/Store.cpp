@@ -4,6 +4,7 @@
 
 #include "store/PostgresStore.h"
 #include "store/SqliteStore.h"
+#include "store/StoreSource.h"
 
 namespace tarnwick {
 
@@ -124,37 +125,13 @@ std::vector<ItemReadRow> Store::ReadItemReads(std::string_view sid) {
     return m_backend->ReadItemReads(sid);
 }
 
+// Both go through the source's one reading of the text, until every caller holds a source.
 bool IsServerLocation(std::string_view location) {
-    // libpq accepts both spellings of the scheme.
-    return location.starts_with("postgresql://") || location.starts_with("postgres://");
+    return StoreSource::Parse(location).IsServer();
 }
 
 std::string ShownLocation(const std::string& location) {
-    if (!IsServerLocation(location)) {
-        return location;
-    }
-    std::string shown = location;
-    // postgresql://user:secret@host/db
-    const std::size_t authority = shown.find("://") + 3;
-    const std::size_t at = shown.find('@', authority);
-    const std::size_t slash = shown.find('/', authority);
-    if (at != std::string::npos && (slash == std::string::npos || at < slash)) {
-        const std::size_t colon = shown.find(':', authority);
-        if (colon != std::string::npos && colon < at) {
-            shown.replace(colon + 1, at - colon - 1, "***");
-        }
-    }
-    // ...?password=secret&...
-    for (std::size_t key = shown.find("password="); key != std::string::npos;
-         key = shown.find("password=", key + 1)) {
-        if (key == 0 || (shown[key - 1] != '?' && shown[key - 1] != '&')) {
-            continue;
-        }
-        const std::size_t value = key + 9;
-        const std::size_t end = shown.find('&', value);
-        shown.replace(value, (end == std::string::npos ? shown.size() : end) - value, "***");
-    }
-    return shown;
+    return StoreSource::Parse(location).Shown();
 }
 
 }  // namespace tarnwick
