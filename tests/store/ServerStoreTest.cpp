@@ -277,7 +277,8 @@ TEST(ServerStore, TheReconnectBoundComesFromTheEnvironmentWhenItIsANumberOfSecon
 
 TEST(ServerStore, AnUnreachableServerIsADatabaseErrorWithLibpqsText) {
     try {
-        Store::Open("postgresql:///postgres?host=/nonexistent-tarnwick&user=nobody");
+        Store::Open(
+            StoreSource::Parse("postgresql:///postgres?host=/nonexistent-tarnwick&user=nobody"));
         FAIL() << "opened a server that is not there";
     } catch (const DatabaseError& error) {
         EXPECT_NE(std::string(error.what()).find("/nonexistent-tarnwick"), std::string::npos)
@@ -287,21 +288,23 @@ TEST(ServerStore, AnUnreachableServerIsADatabaseErrorWithLibpqsText) {
 }
 
 TEST(StoreLocation, TheAddressDecidesTheEngineAndPasswordsAreNeverShown) {
-    EXPECT_TRUE(IsServerLocation("postgresql://team@db.local/analyses"));
-    EXPECT_TRUE(IsServerLocation("postgres:///analyses?host=/run/postgresql"));
-    EXPECT_FALSE(IsServerLocation("/home/me/vexodb.qdb"));
-    EXPECT_FALSE(IsServerLocation("postgresql.qdb"));
-    EXPECT_FALSE(IsServerLocation("./postgresql://x"));
+    EXPECT_TRUE(StoreSource::Parse("postgresql://team@db.local/analyses").IsServer());
+    EXPECT_TRUE(StoreSource::Parse("postgres:///analyses?host=/run/postgresql").IsServer());
+    EXPECT_FALSE(StoreSource::Parse("/home/me/vexodb.qdb").IsServer());
+    EXPECT_FALSE(StoreSource::Parse("postgresql.qdb").IsServer());
+    EXPECT_FALSE(StoreSource::Parse("./postgresql://x").IsServer());
 
-    EXPECT_EQ(ShownLocation("postgresql://team:s3cret@db.local:5432/analyses"),
+    EXPECT_EQ(StoreSource::Parse("postgresql://team:s3cret@db.local:5432/analyses").Shown(),
               "postgresql://team:***@db.local:5432/analyses");
-    EXPECT_EQ(
-        ShownLocation("postgresql://db.local/analyses?user=team&password=s3cret&sslmode=require"),
-        "postgresql://db.local/analyses?user=team&password=***&sslmode=require");
-    EXPECT_EQ(ShownLocation("postgresql://team@db.local/analyses?password=a@b"),
+    EXPECT_EQ(StoreSource::Parse(
+                  "postgresql://db.local/analyses?user=team&password=s3cret&sslmode=require")
+                  .Shown(),
+              "postgresql://db.local/analyses?user=team&password=***&sslmode=require");
+    EXPECT_EQ(StoreSource::Parse("postgresql://team@db.local/analyses?password=a@b").Shown(),
               "postgresql://team@db.local/analyses?password=***");
-    EXPECT_EQ(ShownLocation("postgresql://team@db.local/a:b"), "postgresql://team@db.local/a:b");
-    EXPECT_EQ(ShownLocation("/tmp/user:pw@host.qdb"), "/tmp/user:pw@host.qdb");
+    EXPECT_EQ(StoreSource::Parse("postgresql://team@db.local/a:b").Shown(),
+              "postgresql://team@db.local/a:b");
+    EXPECT_EQ(StoreSource::Parse("/tmp/user:pw@host.qdb").Shown(), "/tmp/user:pw@host.qdb");
 }
 
 }  // namespace
