@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "store/Store.h"
+#include "store/StoreChoice.h"
 #include "support/TempDatabase.h"
 
 namespace tarnwick {
@@ -50,17 +52,21 @@ TEST_P(DatabaseFileChoice, PicksTheFirstCandidateAndFixesTheEditionBeforeOpening
     EXPECT_EQ(choice.path, expectedPath);
     EXPECT_EQ(choice.edition, c.edition);
 
-    const OpenedDatabase opened = OpenDatabase(temp.FolderWithSeparator());
-    EXPECT_EQ(opened.choice.path, expectedPath);
-    EXPECT_EQ(opened.choice.edition, c.edition);
+    // The start-up choice without --db takes the same file, and opening it fails with the
+    // message the user is shown.
+    const StoreChoice started = ChooseStore("", temp.FolderWithSeparator());
+    EXPECT_EQ(started.source, StoreSource::File(expectedPath));
+    EXPECT_EQ(started.edition, c.edition);
+    std::string failure;
+    try {
+        Store::Open(started.source);
+    } catch (const DatabaseError& error) {
+        failure = DatabaseFailureMessage(started.source, error);
+    }
     if (c.engineText == nullptr) {
-        ASSERT_TRUE(opened.db.has_value()) << opened.failureMessage;
-        EXPECT_EQ(opened.failureMessage, "");
-        EXPECT_EQ(opened.db->Path(), expectedPath);
+        EXPECT_EQ(failure, "");
     } else {
-        EXPECT_FALSE(opened.db.has_value());
-        EXPECT_EQ(opened.failureMessage,
-                  "找不到数据文件： \"" + expectedPath + "\" " + c.engineText);
+        EXPECT_EQ(failure, "找不到数据文件： \"" + expectedPath + "\" " + c.engineText);
     }
 }
 
@@ -94,6 +100,20 @@ INSTANTIATE_TEST_SUITE_P(
                       "vexodb.qdb", Edition::Standard, "unable to open database file"}),
     [](const testing::TestParamInfo<CandidateCase>& info) { return info.param.label; });
 // clang-format on
+
+// A store --db names is used as given, whatever files lie in the program's folder, and is the
+// standard edition's; the data folder is then neither looked at nor set up.
+TEST(StoreChoiceTest, AStoreTheDbOptionNamesIsTakenAsGiven) {
+    const TempDatabase temp("");
+    temp.CopyEmptyDatabase("vexo.qdb");
+    for (const char* given : {"/elsewhere/team.qdb", "postgresql://team:s3cret@db.example/shops"}) {
+        const StoreChoice choice = ChooseStore(given, temp.FolderWithSeparator());
+        EXPECT_EQ(choice.source, StoreSource::Parse(given)) << given;
+        EXPECT_EQ(choice.edition, Edition::Standard) << given;
+        EXPECT_FALSE(choice.firstUse) << given;
+        EXPECT_EQ(choice.failure, "") << given;
+    }
+}
 
 }  // namespace
 }  // namespace tarnwick
